@@ -8,8 +8,10 @@
 namespace
 {
 // Request types of the private scaling read and set; only the operating system gives them meaning.
-constexpr auto kGetDpiScale = static_cast<DISPLAYCONFIG_DEVICE_INFO_TYPE>(-3);
-constexpr auto kSetDpiScale = static_cast<DISPLAYCONFIG_DEVICE_INFO_TYPE>(-4);
+// The header's enum has no negative values, so a plain cast of -3 would lie outside its range:
+// go through the unsigned 32-bit pattern, which the enum does cover.
+constexpr auto kGetDpiScale = static_cast<DISPLAYCONFIG_DEVICE_INFO_TYPE>(static_cast<UINT32>(-3));
+constexpr auto kSetDpiScale = static_cast<DISPLAYCONFIG_DEVICE_INFO_TYPE>(static_cast<UINT32>(-4));
 } // namespace
 
 DpiHelper::DpiHelper() = default;
@@ -26,7 +28,12 @@ bool DpiHelper::GetPathsAndModes(std::vector<DISPLAYCONFIG_PATH_INFO>& pathsInfo
     // Left uninitialised: the query writes what is read.
     std::unique_ptr<DISPLAYCONFIG_PATH_INFO[]> paths(new DISPLAYCONFIG_PATH_INFO[numPaths]);
     std::unique_ptr<DISPLAYCONFIG_MODE_INFO[]> modes(new DISPLAYCONFIG_MODE_INFO[numModes]);
+    const UINT32 pathCapacity = numPaths;
+    const UINT32 modeCapacity = numModes;
     if (DisplayConfig::Query(flags, &numPaths, paths.get(), &numModes, modes.get(), nullptr) != ERROR_SUCCESS)
+        return false;
+    // An answer claiming more records than the buffers hold cannot be read: treat it as a failed query.
+    if (numPaths > pathCapacity || numModes > modeCapacity)
         return false;
 
     for (UINT32 i = 0; i < numPaths; ++i)

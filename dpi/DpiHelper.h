@@ -26,11 +26,17 @@ struct DpiScaleSetPacket
 };
 
 static_assert(sizeof(DISPLAYCONFIG_DEVICE_INFO_HEADER) == 20, "header layout");
+static_assert(offsetof(DISPLAYCONFIG_DEVICE_INFO_HEADER, type) == 0, "header layout");
+static_assert(offsetof(DISPLAYCONFIG_DEVICE_INFO_HEADER, size) == 4, "header layout");
+static_assert(offsetof(DISPLAYCONFIG_DEVICE_INFO_HEADER, adapterId) == 8, "header layout");
+static_assert(offsetof(DISPLAYCONFIG_DEVICE_INFO_HEADER, id) == 16, "header layout");
+static_assert(offsetof(DpiScaleRequestPacket, header) == 0, "read request layout");
 static_assert(sizeof(DpiScaleRequestPacket) == 32, "read request layout");
 static_assert(offsetof(DpiScaleRequestPacket, minRelative) == 20, "read request layout");
 static_assert(offsetof(DpiScaleRequestPacket, currentRelative) == 24, "read request layout");
 static_assert(offsetof(DpiScaleRequestPacket, maxRelative) == 28, "read request layout");
 static_assert(sizeof(DpiScaleSetPacket) == 24, "set request layout");
+static_assert(offsetof(DpiScaleSetPacket, header) == 0, "set request layout");
 static_assert(offsetof(DpiScaleSetPacket, relativeSteps) == 20, "set request layout");
 
 class DpiHelper
@@ -40,7 +46,8 @@ public:
     ~DpiHelper();
 
     // Appends the paths and modes of the configuration that flags select;
-    // false (arrays untouched) when either call fails.
+    // false (arrays untouched) when either call fails. A failed allocation
+    // propagates as std::bad_alloc, with the buffers released.
     static bool GetPathsAndModes(std::vector<DISPLAYCONFIG_PATH_INFO>& pathsInfo,
                                  std::vector<DISPLAYCONFIG_MODE_INFO>& modesInfo,
                                  UINT32 flags = QDC_ONLY_ACTIVE_PATHS);
