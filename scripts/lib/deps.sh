@@ -1,5 +1,5 @@
 # What the build, the tests and the run need from Debian, installed when missing.
-TESSARON_PACKAGES="cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 xvfb imagemagick python3 xauth"
+TESSARON_PACKAGES="cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 xvfb imagemagick x11-utils python3 xauth"
 
 tessaron_install_deps() {
   local missing=() p

@@ -1,0 +1,78 @@
+// Control wrappers: each call is the control's window message, results as the
+// control gives them (CB_ERR / LB_ERR included).
+#pragma once
+
+#include "Wnd.h"
+
+class CEdit : public CWnd
+{
+public:
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE)
+    {
+        SendMessage(EM_SETSEL, nStartChar, nEndChar);
+        if (!bNoScroll)
+            SendMessage(EM_SCROLLCARET);
+    }
+    void ReplaceSel(LPCWSTR lpszNewText, BOOL bCanUndo = FALSE)
+    {
+        SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText ? lpszNewText : L""));
+    }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly)); }
+    int GetLineCount() const { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
+};
+
+class CComboBox : public CWnd
+{
+public:
+    int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
+    int SetCurSel(int nSelect) { return static_cast<int>(SendMessage(CB_SETCURSEL, nSelect)); }
+    int AddString(LPCWSTR lpszString)
+    {
+        return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString ? lpszString : L"")));
+    }
+    int InsertString(int nIndex, LPCWSTR lpszString)
+    {
+        return static_cast<int>(
+            SendMessage(CB_INSERTSTRING, nIndex, reinterpret_cast<LPARAM>(lpszString ? lpszString : L"")));
+    }
+    int DeleteString(UINT nIndex) { return static_cast<int>(SendMessage(CB_DELETESTRING, nIndex)); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    DWORD_PTR GetItemData(int nIndex) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, nIndex)); }
+    int SetItemData(int nIndex, DWORD_PTR dwItemData)
+    {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData)));
+    }
+    int GetLBTextLen(int nIndex) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, nIndex)); }
+    // The entry's text; empty, with CB_ERR returned, for a position that names none.
+    int GetLBText(int nIndex, CString& rString) const;
+    BOOL GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
+    BOOL ShowDropDown(BOOL bShowIt = TRUE) { return static_cast<BOOL>(SendMessage(CB_SHOWDROPDOWN, bShowIt)); }
+};
+
+class CListBox : public CWnd
+{
+public:
+    int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
+    int SetCurSel(int nSelect) { return static_cast<int>(SendMessage(LB_SETCURSEL, nSelect)); }
+    int AddString(LPCWSTR lpszItem)
+    {
+        return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem ? lpszItem : L"")));
+    }
+    int InsertString(int nIndex, LPCWSTR lpszItem)
+    {
+        return static_cast<int>(
+            SendMessage(LB_INSERTSTRING, nIndex, reinterpret_cast<LPARAM>(lpszItem ? lpszItem : L"")));
+    }
+    int DeleteString(UINT nIndex) { return static_cast<int>(SendMessage(LB_DELETESTRING, nIndex)); }
+    void ResetContent() { SendMessage(LB_RESETCONTENT); }
+    DWORD_PTR GetItemData(int nIndex) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, nIndex)); }
+    int SetItemData(int nIndex, DWORD_PTR dwItemData)
+    {
+        return static_cast<int>(SendMessage(LB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData)));
+    }
+    int GetTextLen(int nIndex) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, nIndex)); }
+    // The entry's text; empty, with LB_ERR returned, for a position that names none.
+    int GetText(int nIndex, CString& rString) const;
+};
