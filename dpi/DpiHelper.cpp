@@ -61,6 +61,10 @@ DPIScalingInfo DpiHelper::GetDPIScalingInfo(LUID adapterID, UINT32 sourceID)
 bool DpiHelper::SetDPIScaling(LUID adapterID, UINT32 sourceID, UINT32 dpiPercentToSet)
 {
     const DPIScalingInfo dPIScalingInfo = GetDPIScalingInfo(adapterID, sourceID);
+    // Steps count from the recommended value: without a range read just now there is
+    // nothing to count from, and step 0 would set the recommended value instead.
+    if (!dPIScalingInfo.valid)
+        return false;
     const ScalingChange change = ScalingChangeFor(dPIScalingInfo, dpiPercentToSet);
     if (change.kind == ScalingChange::AlreadyCurrent)
         return true;

@@ -178,9 +178,9 @@ TEST_F(DpiHelperTest, SetOutcomesAndRequests)
         {"clamped to the maximum", 300, ERROR_SUCCESS, ERROR_SUCCESS, true, true, 3},
         {"clamped to the minimum", 0, ERROR_SUCCESS, ERROR_SUCCESS, true, true, -2},
         {"operating system refuses the change", 200, ERROR_SUCCESS, ERROR_ACCESS_DENIED, false, true, 2},
-        {"failed read, wanted 100: current on the defaults", 100, ERROR_GEN_FAILURE, ERROR_SUCCESS, true, false, 0},
-        {"failed read, wanted 150: sent as 0 steps", 150, ERROR_GEN_FAILURE, ERROR_SUCCESS, true, true, 0},
-        {"failed read and failed set", 150, ERROR_GEN_FAILURE, ERROR_NOT_SUPPORTED, false, true, 0},
+        // No fresh range to count steps from: nothing is sent, whatever is wanted.
+        {"failed read, wanted 100", 100, ERROR_GEN_FAILURE, ERROR_SUCCESS, false, false, 0},
+        {"failed read, wanted 150", 150, ERROR_GEN_FAILURE, ERROR_SUCCESS, false, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -205,12 +205,19 @@ TEST_F(DpiHelperTest, SetOutcomesAndRequests)
     }
 }
 
-TEST_F(DpiHelperTest, SetOnUnknownSourceSendsZeroStepsAndFails)
+TEST_F(DpiHelperTest, SetWithoutAFittingRangeSendsNothingAndFails)
 {
+    // An unknown source: the read fails.
     EXPECT_FALSE(DpiHelper::SetDPIScaling(kAdapter, kSource, 150));
-    ASSERT_EQ(sim.Requests().size(), 2u);
-    EXPECT_EQ(sim.Requests()[1].bytes, SetRequest(0));
-    EXPECT_EQ(sim.Requests()[1].status, ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(sim.Requests().size(), 1u);
+    EXPECT_EQ(sim.Requests()[0].status, ERROR_INVALID_PARAMETER);
+
+    // A source whose answer does not fit the table.
+    sim.Reset();
+    AddExampleDisplay();
+    sim.SourceAt(0).steps = {-4, -1, 8};
+    EXPECT_FALSE(DpiHelper::SetDPIScaling(kAdapter, kSource, 200));
+    EXPECT_EQ(sim.Calls().setDeviceInfo, 0);
 }
 
 // --- enumeration --------------------------------------------------------------
