@@ -134,17 +134,16 @@ void CTessaronDlg::ShowDpiInfo(LUID adapterId, UINT32 sourceId)
         m_dpiList.SetCurSel(selected);
 }
 
-int CTessaronDlg::SelectedDisplayNumber() const
+int CTessaronDlg::DisplayNumberAt(int position) const
 {
     // The entry's item data, not its position: from the eleventh display on the
-    // sorted texts put display 10 before display 2. No selection reads CB_ERR.
-    const int position = m_displayCombo.GetCurSel();
+    // sorted texts put display 10 before display 2. CB_ERR reads CB_ERR, no key.
     return static_cast<int>(static_cast<std::uint32_t>(m_displayCombo.GetItemData(position)));
 }
 
 void CTessaronDlg::OnSelchangeDisplay()
 {
-    const int currSelIndex = SelectedDisplayNumber();
+    const int currSelIndex = DisplayNumberAt(m_displayCombo.GetCurSel());
     const auto itr = m_displayDataCache.find(currSelIndex);
     if (itr == m_displayDataCache.end())
     {
@@ -208,9 +207,10 @@ void CTessaronDlg::RefreshDisplayList()
 
     if (m_displayCombo.GetCount() != 0)
     {
-        // Position 0 is display 0: no other entry's text begins with the digit 0.
+        // Position 0 is display 0 (no other text begins with the digit 0) unless
+        // its entry could not be added: show what the selected entry names.
         m_displayCombo.SetCurSel(0);
-        const auto first = m_displayDataCache.find(0);
+        const auto first = m_displayDataCache.find(DisplayNumberAt(0));
         if (first != m_displayDataCache.end())
             ShowDpiInfo(first->second.adapterId, first->second.sourceId);
     }
@@ -230,6 +230,7 @@ void CTessaronDlg::OnClickedApply()
         return;
     }
     const DWORD_PTR wanted = m_dpiList.GetItemData(valuePosition);
+    const int displayPosition = m_displayCombo.GetCurSel();
 
     const int current = static_cast<int>(GetDlgItemInt(m_currentDpiEdit.GetDlgCtrlID(), nullptr, TRUE));
     if (wanted == static_cast<DWORD_PTR>(static_cast<INT_PTR>(current)))
@@ -238,7 +239,7 @@ void CTessaronDlg::OnClickedApply()
         return;
     }
 
-    const int cacheIndex = SelectedDisplayNumber();
+    const int cacheIndex = DisplayNumberAt(displayPosition);
     const auto itr = m_displayDataCache.find(cacheIndex);
     if (itr == m_displayDataCache.end())
     {

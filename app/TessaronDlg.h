@@ -61,6 +61,6 @@ public:
     void AppendLog(const CString& message);
 
 private:
-    // The display number (cache key) that the selected display entry carries; -1 when none is selected.
-    int SelectedDisplayNumber() const;
+    // The display number (cache key) that the display list's entry at position carries.
+    int DisplayNumberAt(int position) const;
 };

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "ClassLibRes.h"
-#include "Trace.h"
 #include "WinApp.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -140,7 +139,6 @@ void CDialog::EndDialog(int nResult)
 BOOL CDialog::OnInitDialog()
 {
     if (!UpdateData(FALSE)) {
-        TRACE(traceAppMsg, 0, "Warning: the dialog's data exchange failed; ending the dialog.\n");
         EndDialog(-1);
         return FALSE;
     }

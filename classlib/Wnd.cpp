@@ -30,11 +30,14 @@ CWnd* g_pWndInit = nullptr;  // the object that the next created window attaches
 
 LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_CREATEWND && g_pWndInit) {
+    // The system's input-method windows can be made first, inside the creation of
+    // a thread's first top-level window: they are not the window being created.
+    const HWND hWnd = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && g_pWndInit && !(::GetClassLongPtrW(hWnd, GCL_STYLE) & CS_IME)) {
         CWnd* pWnd = g_pWndInit;
         g_pWndInit = nullptr;
         // Left unattached on failure: the creator sees that and gives up.
-        AfxGuard([&] { pWnd->SubclassWindow(reinterpret_cast<HWND>(wParam)); });
+        AfxGuard([&] { pWnd->SubclassWindow(hWnd); });
     }
     return ::CallNextHookEx(g_hHookCreate, code, wParam, lParam);
 }

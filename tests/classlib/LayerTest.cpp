@@ -500,6 +500,31 @@ TEST_F(LayerTest, MainWindowPointerIsClearedWithTheWindowAndWithTheObject)
     EXPECT_EQ(testApp.m_pMainWnd, nullptr);
 }
 
+// The system may make an input-method window inside the creation of a thread's
+// first top-level window; the object being created must not attach to it.
+TEST_F(LayerTest, CreationHookPassesOverInputMethodWindows)
+{
+    WNDCLASSW ime = {};
+    ime.style = CS_IME;
+    ime.lpfnWndProc = ::DefWindowProcW;
+    ime.hInstance = ::GetModuleHandleW(nullptr);
+    ime.lpszClassName = L"LayerTestIme";
+    ASSERT_NE(::RegisterClassW(&ime), 0);
+
+    CWnd wnd;
+    AfxHookWindowCreate(&wnd);
+    HWND hIme = ::CreateWindowW(L"LayerTestIme", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, ime.hInstance, nullptr);
+    HWND hWnd = ::CreateWindowW(L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, ime.hInstance, nullptr);
+    EXPECT_TRUE(AfxUnhookWindowCreate());
+    ASSERT_NE(hIme, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hIme), nullptr);
+    EXPECT_EQ(wnd.m_hWnd, hWnd);
+
+    wnd.DestroyWindow();
+    ::DestroyWindow(hIme);
+    ::UnregisterClassW(L"LayerTestIme", ime.hInstance);
+}
+
 TEST_F(LayerTest, TraceLinesCarryPositionAndCategory)
 {
     DebugOutputCatcher output;
