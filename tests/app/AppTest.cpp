@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "LayerTestSupport.h"
@@ -86,10 +87,7 @@ protected:
     // Runs the dialog modally as the main window; script runs inside its loop.
     INT_PTR RunModal(CTessaronDlg& dlg, std::function<void(HWND)> script)
     {
-        theApp.m_pMainWnd = &dlg;
-        Deadline deadline(dlg, 5000);
-        RunWhenLooping([&dlg, script] { script(dlg.m_hWnd); });
-        return dlg.DoModal();
+        return RunModalAsMainWindow(theApp, dlg, std::move(script));
     }
 };
 
@@ -100,20 +98,6 @@ std::wstring ClassOf(HWND hWnd)
     return buf;
 }
 
-// Moves the focus as the dialog manager does for Tab or a click, so that a push
-// button that gets it becomes the default one.
-void FocusControl(HWND hDlg, int id)
-{
-    ::SendMessageW(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(hDlg, id)), TRUE);
-}
-
-std::wstring TextOf(HWND hWnd)
-{
-    int n = ::GetWindowTextLengthW(hWnd);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(::GetWindowTextW(hWnd, &s[0], n + 1)));
-    return s;
-}
 
 TEST(DisplayData, DefaultsNameNoDisplay)
 {

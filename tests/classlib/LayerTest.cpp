@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ClassLib.h"
 #include "LayerTestRes.h"
@@ -125,10 +126,7 @@ protected:
     // Runs dlg modally as the main window, with script run from inside its loop.
     INT_PTR RunModal(CTestDlg& dlg, std::function<void(HWND)> script)
     {
-        testApp.m_pMainWnd = &dlg;
-        Deadline deadline(dlg, 5000);
-        RunWhenLooping([&dlg, script] { script(dlg.m_hWnd); });
-        return dlg.DoModal();
+        return RunModalAsMainWindow(testApp, dlg, std::move(script));
     }
 };
 

@@ -31,13 +31,6 @@ void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR id, DWORD)
 HHOOK g_boxHook = nullptr;
 std::vector<MessageBoxCatcher::Box> g_boxes;
 
-std::wstring TextOf(HWND hWnd)
-{
-    wchar_t buf[512] = {};
-    ::GetWindowTextW(hWnd, buf, 512);
-    return buf;
-}
-
 BOOL CALLBACK CollectStatic(HWND hChild, LPARAM lParam)
 {
     wchar_t cls[16] = {};
@@ -189,4 +182,25 @@ std::wstring ThisExecutablePath()
     wchar_t buf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
     return buf;
+}
+
+std::wstring TextOf(HWND hWnd)
+{
+    const int n = ::GetWindowTextLengthW(hWnd);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    s.resize(static_cast<size_t>(::GetWindowTextW(hWnd, &s[0], n + 1)));
+    return s;
+}
+
+void FocusControl(HWND hDlg, int id)
+{
+    ::SendMessageW(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(hDlg, id)), TRUE);
+}
+
+INT_PTR RunModalAsMainWindow(CWinApp& app, CDialog& dlg, std::function<void(HWND)> script, UINT ms)
+{
+    app.m_pMainWnd = &dlg;
+    Deadline deadline(dlg, ms);
+    RunWhenLooping([&dlg, script] { script(dlg.m_hWnd); });
+    return dlg.DoModal();
 }

@@ -29,6 +29,19 @@ public:
     ~Deadline();
 };
 
+class CWinApp;
+
+// Runs dlg modally as app's main window, with script run once from inside its
+// loop; a Deadline of ms ends a dialog that the script leaves open.
+INT_PTR RunModalAsMainWindow(CWinApp& app, CDialog& dlg, std::function<void(HWND)> script, UINT ms = 5000);
+
+// Moves the focus as the dialog manager does for Tab or a click, so that a push
+// button that gets it becomes the default one.
+void FocusControl(HWND hDlg, int id);
+
+// The whole text of a window.
+std::wstring TextOf(HWND hWnd);
+
 // Queues a key press for the window: the loop fetches it as typed input.
 void PostKey(HWND hWnd, WPARAM vk);
 

@@ -140,13 +140,6 @@ struct View
     std::vector<CacheEntry> cache;
 };
 
-std::wstring TextOf(HWND hWnd)
-{
-    const int n = ::GetWindowTextLengthW(hWnd);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(::GetWindowTextW(hWnd, &s[0], n + 1)));
-    return s;
-}
 
 View Look(DlgProbe& dlg)
 {
@@ -346,13 +339,11 @@ protected:
     // then the dialog closes.
     void Run(DlgProbe& dlg, const std::function<void(HWND)>& script)
     {
-        theApp.m_pMainWnd = &dlg;
-        Deadline deadline(dlg, 10000);
-        RunWhenLooping([&dlg, &script] {
-            script(dlg.m_hWnd);
+        const INT_PTR result = RunModalAsMainWindow(theApp, dlg, [&dlg, &script](HWND hDlg) {
+            script(hDlg);
             dlg.EndDialog(IDCANCEL);
-        });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        }, 10000);
+        EXPECT_EQ(result, IDCANCEL);
         theApp.m_pMainWnd = nullptr;
     }
 };
