@@ -362,14 +362,7 @@ TEST_F(DialogTest, EnterEscapeAndTheCloseBoxEndTheDialog)
         SCOPED_TRACE(c.what);
         CTessaronDlg dlg;
         theApp.m_msgCur = MSG{};
-        INT_PTR result = RunModal(dlg, [&](HWND hDlg) {
-            if (c.control == 0) {
-                ::PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-                return;
-            }
-            FocusControl(hDlg, c.control);
-            PostKey(::GetFocus(), c.key);
-        });
+        INT_PTR result = RunModal(dlg, [&](HWND hDlg) { CloseAsUser(hDlg, c.control, c.key); });
         EXPECT_EQ(result, c.result);
         if (c.exitCode >= 0) {
             EXPECT_EQ(theApp.ExitInstance(), c.exitCode);

@@ -219,15 +219,7 @@ TEST_F(LayerTest, KeysAndCloseBoxEndTheDialog)
         SCOPED_TRACE(c.what);
         CTestDlg dlg;
         testApp.m_msgCur = MSG{};
-        INT_PTR result = RunModal(dlg, [&](HWND hDlg) {
-            if (c.control == 0) {
-                ::PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-                return;
-            }
-            HWND hCtrl = ::GetDlgItem(hDlg, c.control);
-            ::SetFocus(hCtrl);
-            PostKey(::GetFocus() ? ::GetFocus() : hCtrl, c.key);
-        });
+        INT_PTR result = RunModal(dlg, [&](HWND hDlg) { CloseAsUser(hDlg, c.control, c.key); });
         EXPECT_EQ(result, c.result);
         if (c.exitCode >= 0) {
             EXPECT_EQ(testApp.ExitInstance(), c.exitCode);

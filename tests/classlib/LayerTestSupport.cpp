@@ -204,3 +204,13 @@ INT_PTR RunModalAsMainWindow(CWinApp& app, CDialog& dlg, std::function<void(HWND
     RunWhenLooping([&dlg, script] { script(dlg.m_hWnd); });
     return dlg.DoModal();
 }
+
+void CloseAsUser(HWND hDlg, int control, WPARAM key)
+{
+    if (control == 0) {
+        ::PostMessageW(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    FocusControl(hDlg, control);
+    PostKey(::GetFocus(), key);
+}

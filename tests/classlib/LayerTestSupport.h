@@ -39,6 +39,10 @@ INT_PTR RunModalAsMainWindow(CWinApp& app, CDialog& dlg, std::function<void(HWND
 // button that gets it becomes the default one.
 void FocusControl(HWND hDlg, int id);
 
+// Closes the dialog as a user would: with the close box when control is 0, else
+// by pressing key with the focus in that control.
+void CloseAsUser(HWND hDlg, int control, WPARAM key);
+
 // The whole text of a window.
 std::wstring TextOf(HWND hWnd);
 
