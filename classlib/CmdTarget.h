@@ -67,8 +67,6 @@ protected:                                                 \
     AFX_MSG_ENTRY(WM_COMMAND, code, id, id, (pThis->*(memberFxn))(); return 0;)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
-#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
-#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 
 // A message handled as LRESULT (ThisClass::*)(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn) \

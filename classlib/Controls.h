@@ -4,21 +4,9 @@
 
 #include "Wnd.h"
 
+// The edit box's texts go through CWnd's window-text calls.
 class CEdit : public CWnd
 {
-public:
-    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE)
-    {
-        SendMessage(EM_SETSEL, nStartChar, nEndChar);
-        if (!bNoScroll)
-            SendMessage(EM_SCROLLCARET);
-    }
-    void ReplaceSel(LPCWSTR lpszNewText, BOOL bCanUndo = FALSE)
-    {
-        SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText ? lpszNewText : L""));
-    }
-    BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly)); }
-    int GetLineCount() const { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
 };
 
 class CComboBox : public CWnd
@@ -31,12 +19,6 @@ public:
     {
         return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString ? lpszString : L"")));
     }
-    int InsertString(int nIndex, LPCWSTR lpszString)
-    {
-        return static_cast<int>(
-            SendMessage(CB_INSERTSTRING, nIndex, reinterpret_cast<LPARAM>(lpszString ? lpszString : L"")));
-    }
-    int DeleteString(UINT nIndex) { return static_cast<int>(SendMessage(CB_DELETESTRING, nIndex)); }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
     DWORD_PTR GetItemData(int nIndex) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, nIndex)); }
     int SetItemData(int nIndex, DWORD_PTR dwItemData)
@@ -46,8 +28,6 @@ public:
     int GetLBTextLen(int nIndex) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, nIndex)); }
     // The entry's text; empty, with CB_ERR returned, for a position that names none.
     int GetLBText(int nIndex, CString& rString) const;
-    BOOL GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
-    BOOL ShowDropDown(BOOL bShowIt = TRUE) { return static_cast<BOOL>(SendMessage(CB_SHOWDROPDOWN, bShowIt)); }
 };
 
 class CListBox : public CWnd
@@ -60,12 +40,6 @@ public:
     {
         return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem ? lpszItem : L"")));
     }
-    int InsertString(int nIndex, LPCWSTR lpszItem)
-    {
-        return static_cast<int>(
-            SendMessage(LB_INSERTSTRING, nIndex, reinterpret_cast<LPARAM>(lpszItem ? lpszItem : L"")));
-    }
-    int DeleteString(UINT nIndex) { return static_cast<int>(SendMessage(LB_DELETESTRING, nIndex)); }
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
     DWORD_PTR GetItemData(int nIndex) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, nIndex)); }
     int SetItemData(int nIndex, DWORD_PTR dwItemData)

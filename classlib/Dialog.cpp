@@ -89,14 +89,13 @@ INT_PTR CDialog::DoModal()
         bool bShown = false;
         while (m_bContinueModal) {
             MSG msg;
-            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-                // Idle: show a dialog that its template left hidden, drop temporaries.
-                if (!bShown && !::IsWindowVisible(m_hWnd)) {
+            // At the first idle moment, show a dialog that its template left hidden.
+            if (!bShown && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+                if (!::IsWindowVisible(m_hWnd)) {
                     ShowWindow(SW_SHOWNORMAL);
                     UpdateWindow();
                 }
                 bShown = true;
-                CWnd::DeleteTempMap();
             }
             if (!pThread) {
                 if (::GetMessageW(&msg, nullptr, 0, 0) <= 0)

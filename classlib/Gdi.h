@@ -19,7 +19,6 @@ public:
     operator HDC() const { return m_hDC; }
 
     BOOL DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
-    BOOL DrawIcon(POINT point, HICON hIcon) { return ::DrawIcon(m_hDC, point.x, point.y, hIcon); }
 };
 
 // BeginPaint on construction, EndPaint on destruction.

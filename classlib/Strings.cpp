@@ -1,34 +1,8 @@
 #include "Strings.h"
 
-#include <cstdarg>
 #include <cwchar>
 
 #include "WinApp.h"
-
-void CString::Format(LPCWSTR pszFormat, ...)
-{
-    if (!pszFormat) {
-        Empty();
-        return;
-    }
-    std::wstring buf(64, L'\0');
-    for (;;) {
-        va_list args;
-        va_start(args, pszFormat);
-        int n = std::vswprintf(&buf[0], buf.size(), pszFormat, args);
-        va_end(args);
-        if (n >= 0 && static_cast<size_t>(n) < buf.size()) {
-            buf.resize(static_cast<size_t>(n));
-            m_str = buf;
-            return;
-        }
-        if (buf.size() >= (1u << 24)) {  // a format that never fits: give up empty rather than loop
-            Empty();
-            return;
-        }
-        buf.resize(buf.size() * 2);
-    }
-}
 
 BOOL CString::LoadString(UINT nID)
 {

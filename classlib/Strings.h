@@ -19,7 +19,6 @@ public:
     int GetLength() const { return static_cast<int>(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
-    wchar_t GetAt(int i) const { return m_str.at(static_cast<size_t>(i)); }
 
     CString& operator=(LPCWSTR psz) { m_str = psz ? psz : L""; return *this; }
     CString& operator+=(const CString& s) { m_str += s.m_str; return *this; }
@@ -35,9 +34,6 @@ public:
     friend bool operator==(const CString& a, LPCWSTR b) { return a.m_str == (b ? b : L""); }
     friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
     friend bool operator!=(const CString& a, LPCWSTR b) { return !(a == b); }
-
-    // printf-style formatting; the buffer grows until the text fits.
-    void Format(LPCWSTR pszFormat, ...);
 
     // Loads a string resource of the module; FALSE (and empty) when there is none.
     BOOL LoadString(UINT nID);

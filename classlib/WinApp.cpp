@@ -42,9 +42,6 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 int CWinThread::Run()
 {
     while (PumpMessage()) {
-        MSG msg;
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
-            CWnd::DeleteTempMap();
     }
     return ExitInstance();
 }
@@ -103,11 +100,6 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nIDResource));
 }
 
-HICON CWinApp::LoadIcon(LPCWSTR lpszResourceName) const
-{
-    return ::LoadIconW(AfxGetResourceHandle(), lpszResourceName);
-}
-
 void CWinApp::SetRegistryKey(LPCWSTR lpszRegistryKey)
 {
     m_strRegistryKey = lpszRegistryKey;
@@ -115,13 +107,6 @@ void CWinApp::SetRegistryKey(LPCWSTR lpszRegistryKey)
     // Under a registry key, settings are kept per application name.
     m_strProfileName = m_pszAppName;
     m_pszProfileName = m_strProfileName;
-}
-
-void CWinApp::SetRegistryKey(UINT nIDRegistryKey)
-{
-    CString key;
-    key.LoadString(nIDRegistryKey);
-    SetRegistryKey(key);
 }
 
 void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
@@ -187,7 +172,6 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nCmdShow)
     return TRUE;
 }
 
-void AfxWinTerm() { CWnd::DeleteTempMap(); }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)
 {
@@ -218,7 +202,6 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, i
         AfxReportHandlerException(nullptr);
         nReturnCode = -1;
     }
-    AfxWinTerm();
     return nReturnCode;
 }
 

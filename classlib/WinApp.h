@@ -56,12 +56,10 @@ public:
     int ExitInstance() override;
 
     HICON LoadIcon(UINT nIDResource) const;
-    HICON LoadIcon(LPCWSTR lpszResourceName) const;
 
     // Names the per-user settings root HKEY_CURRENT_USER\Software\<key>\<app name>.
     // Writes nothing: keys are opened only when a profile value is written.
     void SetRegistryKey(LPCWSTR lpszRegistryKey);
-    void SetRegistryKey(UINT nIDRegistryKey);
 
     // Asks the help engine for help on the help file. "Failed to launch help."
     // when the engine fails.
@@ -87,7 +85,6 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
-void AfxWinTerm();
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
 
 // A message box captioned with the application's name, owned by the main window.

@@ -1,6 +1,5 @@
 #include "Wnd.h"
 
-#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -15,12 +14,6 @@ namespace {
 std::unordered_map<HWND, CWnd*>& PermanentMap()
 {
     static std::unordered_map<HWND, CWnd*> map;
-    return map;
-}
-
-std::unordered_map<HWND, std::unique_ptr<CWnd>>& TempMap()
-{
-    static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
     return map;
 }
 
@@ -113,27 +106,6 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd)
     return it == PermanentMap().end() ? nullptr : it->second;
 }
 
-CWnd* CWnd::FromHandle(HWND hWnd)
-{
-    if (!hWnd)
-        return nullptr;
-    if (CWnd* pWnd = FromHandlePermanent(hWnd))
-        return pWnd;
-    std::unique_ptr<CWnd>& slot = TempMap()[hWnd];
-    if (!slot) {
-        slot.reset(new CWnd);
-        slot->m_hWnd = hWnd;
-    }
-    return slot.get();
-}
-
-void CWnd::DeleteTempMap()
-{
-    for (auto& entry : TempMap())
-        entry.second->m_hWnd = nullptr;  // a temporary object owns no window
-    TempMap().clear();
-}
-
 BOOL CWnd::Attach(HWND hWndNew)
 {
     if (!hWndNew || m_hWnd || FromHandlePermanent(hWndNew))
@@ -166,11 +138,6 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
         return FALSE;
     }
     return TRUE;
-}
-
-BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
-{
-    return pParent && SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)));
 }
 
 HWND CWnd::UnsubclassWindow()
@@ -263,11 +230,6 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 
 void CWnd::SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString ? lpszString : L""); }
 
-int CWnd::GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const
-{
-    return ::GetWindowTextW(m_hWnd, lpszStringBuf, nMaxCount);
-}
-
 void CWnd::GetWindowText(CString& rString) const
 {
     int nLen = ::GetWindowTextLengthW(m_hWnd);
@@ -279,18 +241,12 @@ void CWnd::GetWindowText(CString& rString) const
     rString.ReleaseBuffer(nGot > 0 ? nGot : 0);
 }
 
-int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
-
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
-
-CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 
 UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
 {
     return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
 }
-
-void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
 
 int CWnd::GetDlgItemText(int nID, CString& rString) const
 {
@@ -305,38 +261,21 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const
     return rString.GetLength();
 }
 
-int CWnd::GetDlgItemText(int nID, LPWSTR lpStr, int nMaxCount) const
-{
-    return static_cast<int>(::GetDlgItemTextW(m_hWnd, nID, lpStr, nMaxCount));
-}
-
 void CWnd::SetDlgItemText(int nID, LPCWSTR lpszString)
 {
     ::SetDlgItemTextW(m_hWnd, nID, lpszString ? lpszString : L"");
 }
 
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
-DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
-BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
-BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
-void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
 void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
     return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
-}
-
-BOOL CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
-{
-    return ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
@@ -373,14 +312,6 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
     return reinterpret_cast<HICON>(
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
-
-HICON CWnd::GetIcon(BOOL bBigIcon) const
-{
-    return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL));
-}
-
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
 void CWnd::OnPaint() { Default(); }
 

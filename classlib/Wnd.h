@@ -28,21 +28,15 @@ public:
     CWnd() = default;
     ~CWnd() override;
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     // The CWnd attached to hWnd, or null.
     static CWnd* FromHandlePermanent(HWND hWnd);
-    // The attached CWnd, else a temporary one that lives until the next idle
-    // time of the message loop (null for a null handle).
-    static CWnd* FromHandle(HWND hWnd);
-    static void DeleteTempMap();
 
     BOOL Attach(HWND hWndNew);
     HWND Detach();
     // Attaches and routes the window's messages through this object's maps.
     BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
 
     virtual BOOL DestroyWindow();
@@ -63,37 +57,21 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     void SetWindowText(LPCWSTR lpszString);
-    int GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
-    int GetWindowTextLength() const;
     int GetDlgCtrlID() const;
-    CWnd* GetDlgItem(int nID) const;
     UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
     int GetDlgItemText(int nID, CString& rString) const;
-    int GetDlgItemText(int nID, LPWSTR lpStr, int nMaxCount) const;
     void SetDlgItemText(int nID, LPCWSTR lpszString);
-    CWnd* GetParent() const;
     DWORD GetStyle() const;
-    DWORD GetExStyle() const;
     BOOL IsIconic() const;
-    BOOL IsZoomed() const;
-    BOOL IsWindowVisible() const;
-    BOOL IsWindowEnabled() const;
-    BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL ShowWindow(int nCmdShow);
     void UpdateWindow();
-    void Invalidate(BOOL bErase = TRUE);
     void GetClientRect(LPRECT lpRect) const;
     void GetWindowRect(LPRECT lpRect) const;
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
-    BOOL MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     // Centres the window over its owner, or over the work area of its monitor.
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
-    HICON GetIcon(BOOL bBigIcon) const;
-    CWnd* SetFocus();
-    static CWnd* GetFocus();
 
 protected:
     afx_msg void OnPaint();

@@ -587,10 +587,6 @@ TEST_F(LayerTest, ControlWrappersActOnTheirControls)
         EXPECT_EQ(dlg.GetDlgItemText(4242, back), 0);
         EXPECT_TRUE(back.IsEmpty());
 
-        CWnd* pEdit = dlg.GetDlgItem(IDC_T_EDIT);
-        ASSERT_NE(pEdit, nullptr);
-        EXPECT_EQ(pEdit->GetDlgCtrlID(), IDC_T_EDIT);
-        EXPECT_EQ(dlg.GetDlgItem(4242), nullptr);
         EXPECT_EQ(dlg.m_memo.GetDlgCtrlID(), IDC_T_MEMO);
         dlg.m_memo.SetWindowText(L"memo");
         dlg.m_memo.GetWindowText(back);
@@ -617,12 +613,6 @@ TEST(Strings, ConcatenationAndEmptiness)
     s.Empty();
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_EQ(static_cast<LPCWSTR>(s)[0], L'\0');
-
-    CString f;
-    f.Format(L"%u. %ls", 3u, L"Monitor");
-    EXPECT_EQ(f, L"3. Monitor");
-    f.Format(L"%ls", CString(L'z', 5000).GetString());  // longer than the first buffer
-    EXPECT_EQ(f.GetLength(), 5000);
 }
 
 TEST_F(LayerTest, RegistryKeyNamesTheRootAndWritesNothing)
