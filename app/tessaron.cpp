@@ -31,9 +31,8 @@ BOOL CTessaronApp::InitInstance()
     CTessaronDlg dlg;
     m_pMainWnd = &dlg;
     INT_PTR nResponse = dlg.DoModal();
-    if (nResponse == IDOK) {
-    } else if (nResponse == IDCANCEL) {
-    } else if (nResponse == -1) {
+    // IDOK and IDCANCEL need nothing: the dialog has saved nothing to act on.
+    if (nResponse == -1) {
         TRACE(traceAppMsg, 0, "Warning: dialog creation failed, so application is terminating unexpectedly.\n");
         TRACE(traceAppMsg, 0,
               "Warning: if you are using MFC controls on the dialog, you cannot #define "

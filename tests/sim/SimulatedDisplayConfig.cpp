@@ -181,16 +181,6 @@ SimSource& SimulatedDisplayConfig::SourceAt(std::size_t pathIndex)
     return Source(info.adapterId, info.id);
 }
 
-void SimulatedDisplayConfig::RemoveTarget(LUID adapter, UINT32 targetId)
-{
-    m_targets.erase(MakeKey(adapter, targetId));
-}
-
-void SimulatedDisplayConfig::RemoveSource(LUID adapter, UINT32 sourceId)
-{
-    m_sources.erase(MakeKey(adapter, sourceId));
-}
-
 void SimulatedDisplayConfig::FailGetBufferSizes(LONG status, int times)
 {
     m_failBufferSizes.status = status;

@@ -135,8 +135,6 @@ public:
     // The same for the target and source of path `pathIndex`.
     SimTarget& TargetAt(std::size_t pathIndex);
     SimSource& SourceAt(std::size_t pathIndex);
-    void RemoveTarget(LUID adapter, UINT32 targetId);
-    void RemoveSource(LUID adapter, UINT32 sourceId);
 
     // --- failures -------------------------------------------------------
     // The next `times` calls (kAlways: every call) fail with `status` and
