@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ const std::wstring kNoValue = L"No DPI value selected. Nothing to do";
 const std::wstring kCacheMiss = L"Cache miss";
 const std::wstring kSetFailed = L"DpiHelper::SetDPIScaling() failed";
 const std::wstring kHitFailed = L"m_displayDataCache cache hit failed";
+const std::wstring kCurrentNotListed = L"Error! Could not find currently set DPI";
 
 std::wstring NameLine(const std::wstring& name)
 {
@@ -604,10 +606,11 @@ TEST_F(DialogWork, ReadOutShowsTheSourcesRangeWithTheCurrentValueSelected)
         LONG readStatus;
         std::wstring current, recommended;
         std::vector<std::uint32_t> values;
-        std::uint32_t selected;
+        std::optional<std::uint32_t> selected; // none: nothing selected, and the read-out logs it
     };
-    // The current step is clamped into the source's range, and the list always
-    // starts at 100: the current value is always listed.
+    // The current step is raised to the smallest step, and only otherwise lowered
+    // to the largest: with the smallest step above the largest, the current value
+    // lies above the maximum and is not listed.
     const Case cases[] = {
         {"recommended and current alike", {-2, 0, 3}, ERROR_SUCCESS, L"150", L"150", upTo225, 150},
         {"current above recommended", {-1, 2, 4}, ERROR_SUCCESS, L"175", L"125", upTo225, 175},
@@ -618,6 +621,7 @@ TEST_F(DialogWork, ReadOutShowsTheSourcesRangeWithTheCurrentValueSelected)
         {"current step above the largest", {-2, 7, 3}, ERROR_SUCCESS, L"225", L"150", upTo225, 225},
         {"a failed read shows the defaults", {-2, 0, 3}, ERROR_GEN_FAILURE, L"100", L"100", {100}, 100},
         {"an answer beyond the table shows the defaults", {-4, -1, 8}, ERROR_SUCCESS, L"100", L"100", {100}, 100},
+        {"current above the maximum", {3, 0, 1}, ERROR_SUCCESS, L"250", L"175", {100, 125, 150, 175, 200}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -630,8 +634,13 @@ TEST_F(DialogWork, ReadOutShowsTheSourcesRangeWithTheCurrentValueSelected)
         EXPECT_EQ(v.current, c.current);
         EXPECT_EQ(v.recommended, c.recommended);
         EXPECT_EQ(v.values, ValueEntries(c.values));
-        EXPECT_EQ(SelectedValue(v), (Entry{Dec(c.selected), c.selected}));
-        EXPECT_EQ(v.log, Lines({kEnumerated, NameLine(L"Panel")})); // no line for the read
+        if (c.selected) {
+            EXPECT_EQ(SelectedValue(v), (Entry{Dec(*c.selected), *c.selected}));
+            EXPECT_EQ(v.log, Lines({kEnumerated, NameLine(L"Panel")})); // no line for the read
+        } else {
+            EXPECT_EQ(v.valueSel, LB_ERR);
+            EXPECT_EQ(v.log, Lines({kEnumerated, NameLine(L"Panel"), kCurrentNotListed}));
+        }
     }
 }
 
@@ -960,17 +969,19 @@ TEST_F(DialogWork, ApplyWithNoValueSelectedDoesNothing)
     {
         const char* what;
         bool display;
+        SimSteps steps;
         std::function<void(HWND)> prepare;
     };
     const Case cases[] = {
-        {"no display found at start", false, [](HWND) {}},
-        {"the value selection cleared", true, [](HWND hDlg) { ClearValueSelection(hDlg); }},
+        {"no display found at start", false, {}, [](HWND) {}},
+        {"the value selection cleared", true, {-2, 0, 3}, [](HWND hDlg) { ClearValueSelection(hDlg); }},
+        {"the current value above the maximum, so none selected", true, {3, 0, 1}, [](HWND) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sim().Reset();
         if (c.display)
-            Sim().AddDisplay(L"Main", {-2, 0, 3});
+            Sim().AddDisplay(L"Main", c.steps);
         DlgProbe dlg;
         View before, after;
         size_t sentCount = 0;

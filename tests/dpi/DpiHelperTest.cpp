@@ -277,7 +277,8 @@ TEST_F(DpiHelperTest, FailedEnumerationLeavesTheArraysAsTheyWere)
         BufferSizes,
         Query,
         DisplayAttachedBetweenTheCalls,
-        AnswerClaimsMoreThanTheBuffers,
+        AnswerClaimsMorePathsThanTheBuffer,
+        AnswerClaimsMoreModesThanTheBuffer,
     };
     struct Case
     {
@@ -293,7 +294,8 @@ TEST_F(DpiHelperTest, FailedEnumerationLeavesTheArraysAsTheyWere)
         {"query: insufficient buffer", Query, ERROR_INSUFFICIENT_BUFFER, 1},
         {"query: access denied", Query, ERROR_ACCESS_DENIED, 1},
         {"query: a display attached after the sizes were taken", DisplayAttachedBetweenTheCalls, 0, 1},
-        {"query: counts above what the buffers hold", AnswerClaimsMoreThanTheBuffers, 0, 1},
+        {"query: path count above what the path buffer holds", AnswerClaimsMorePathsThanTheBuffer, 0, 1},
+        {"query: mode count above what the mode buffer holds", AnswerClaimsMoreModesThanTheBuffer, 0, 1},
     };
     for (const Case& c : cases)
     {
@@ -312,8 +314,11 @@ TEST_F(DpiHelperTest, FailedEnumerationLeavesTheArraysAsTheyWere)
         case DisplayAttachedBetweenTheCalls:
             sim.AfterGetBufferSizes([this] { sim.AddDisplay(L"Late"); });
             break;
-        case AnswerClaimsMoreThanTheBuffers:
+        case AnswerClaimsMorePathsThanTheBuffer:
             sim.SetQueryCounts(static_cast<UINT32>(sim.Paths().size() + 1), static_cast<UINT32>(sim.Modes().size()));
+            break;
+        case AnswerClaimsMoreModesThanTheBuffer:
+            sim.SetQueryCounts(static_cast<UINT32>(sim.Paths().size()), static_cast<UINT32>(sim.Modes().size() + 1));
             break;
         }
         std::vector<DISPLAYCONFIG_PATH_INFO> paths = {Sentinel<DISPLAYCONFIG_PATH_INFO>(0xA1)};
