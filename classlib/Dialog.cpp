@@ -135,6 +135,17 @@ void CDialog::EndDialog(int nResult)
     }
 }
 
+void CDialog::PostNcDestroy()
+{
+    // The loop has no window left to run. The result stays -1, as DoModal set it;
+    // the wake-up counts when the window went while the loop waited for a message.
+    if (m_bContinueModal) {
+        m_bContinueModal = false;
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+    }
+    CWnd::PostNcDestroy();
+}
+
 BOOL CDialog::OnInitDialog()
 {
     if (!UpdateData(FALSE)) {

@@ -13,7 +13,7 @@ public:
 
     // Creates the dialog from its template, runs the modal loop until EndDialog,
     // destroys the window. IDOK, IDCANCEL (or EndDialog's value), or -1 when the
-    // dialog cannot be created or run.
+    // dialog cannot be created or run, or its window went without EndDialog.
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
 
@@ -33,6 +33,9 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL OnCommandHelp(DWORD_PTR dwContext) override;
+    // Ends a modal loop whose window went other than through EndDialog; an
+    // override calls this one.
+    void PostNcDestroy() override;
 
     DECLARE_MESSAGE_MAP()
 

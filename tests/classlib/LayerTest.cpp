@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "ClassLib.h"
@@ -488,6 +489,46 @@ TEST_F(LayerTest, MainWindowPointerIsClearedWithTheWindowAndWithTheObject)
     });
     EXPECT_EQ(duringRun, &dlg);
     EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+}
+
+// However the window goes, the loop ends with it: promptly, with -1, and without
+// leaving anything that ends the thread's next modal loop early.
+TEST_F(LayerTest, DestroyedWindowEndsItsModalLoopWithMinusOne)
+{
+    struct Case
+    {
+        const char* what;
+        bool fromOtherThread;  // sent from another thread: destroyed while the loop waits
+    };
+    for (const Case& c : {Case{"in a message the loop fetched", false}, Case{"in a message sent from another thread", true}}) {
+        SCOPED_TRACE(c.what);
+        CTestDlg dlg;
+        dlg.onGo = [&dlg] { ::DestroyWindow(dlg.m_hWnd); };
+        std::thread sender;
+        ULONGLONG started = 0;
+        const INT_PTR result = RunModal(dlg, [&](HWND hDlg) {
+            started = ::GetTickCount64();
+            const HWND go = ::GetDlgItem(hDlg, IDC_T_GO);
+            const auto click = [hDlg, go] {
+                ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDC_T_GO, BN_CLICKED), reinterpret_cast<LPARAM>(go));
+            };
+            if (c.fromOtherThread)
+                sender = std::thread(click);
+            else
+                click();
+        });
+        const ULONGLONG elapsed = ::GetTickCount64() - started;
+        if (sender.joinable())
+            sender.join();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(dlg.goClicks, 1);
+        EXPECT_LT(elapsed, 500u);  // the test's deadline would end the dialog after 5 s, with -2
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+        EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+
+        CTestDlg next;
+        EXPECT_EQ(RunModal(next, [](HWND hDlg) { CloseAsUser(hDlg, IDC_T_EDIT, VK_RETURN); }), IDOK);
+    }
 }
 
 // The system may make an input-method window inside the creation of a thread's
