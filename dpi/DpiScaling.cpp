@@ -1,7 +1,5 @@
 #include "DpiScaling.h"
 
-#include <limits>
-
 namespace
 {
 constexpr std::int64_t kTableSize = static_cast<std::int64_t>(ArraySize(dpiPercentTable));
@@ -23,18 +21,14 @@ DPIScalingInfo ScalingInfoFromSteps(std::int32_t minRelative, std::int32_t curre
     else if (current > maxRelative)
         current = maxRelative;
 
-    // The absolute value of the smallest 32-bit number has no 32-bit form.
-    if (minRelative == std::numeric_limits<std::int32_t>::min())
-        return dpiInfo;
-
-    // Everything below is 64-bit, so no answer of the operating system can overflow.
+    // 64-bit, so no answer of the operating system can overflow: not even the
+    // absolute value of -2^31, which has no 32-bit form.
     const std::int64_t recommendedIndex = minRelative < 0 ? -std::int64_t{minRelative} : minRelative;
-    const std::int64_t count = recommendedIndex + maxRelative + 1;
-    if (count < 0 || count > kTableSize)
-        return dpiInfo;
-
     const std::int64_t currentIndex = recommendedIndex + current;
     const std::int64_t maximumIndex = recommendedIndex + maxRelative;
+    // The answer fits when all three indices lie in the table. That also bounds the
+    // number of steps (recommendedIndex + maxRelative + 1) to 1..12, and leaves out
+    // a smallest step of -2^31, whose index lies far beyond the table.
     if (!IsTableIndex(currentIndex) || !IsTableIndex(recommendedIndex) || !IsTableIndex(maximumIndex))
         return dpiInfo;
 
