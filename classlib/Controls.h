@@ -25,7 +25,6 @@ public:
     {
         return static_cast<int>(SendMessage(CB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData)));
     }
-    int GetLBTextLen(int nIndex) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, nIndex)); }
     // The entry's text; empty, with CB_ERR returned, for a position that names none.
     int GetLBText(int nIndex, CString& rString) const;
 };
@@ -46,7 +45,6 @@ public:
     {
         return static_cast<int>(SendMessage(LB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData)));
     }
-    int GetTextLen(int nIndex) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, nIndex)); }
     // The entry's text; empty, with LB_ERR returned, for a position that names none.
     int GetText(int nIndex, CString& rString) const;
 };

@@ -367,26 +367,30 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
         pDX->Fail();
 }
 
+namespace {
+// An entry's text through the box's length and text messages; empty, with the
+// error code (CB_ERR and LB_ERR alike), for a position that names none.
+int GetEntryText(const CWnd& box, UINT lengthMessage, UINT textMessage, int nIndex, CString& rString)
+{
+    static_assert(CB_ERR == LB_ERR, "one error code for both boxes");
+    rString.Empty();
+    int nLen = static_cast<int>(box.SendMessage(lengthMessage, nIndex));
+    if (nLen == LB_ERR)
+        return LB_ERR;
+    int nGot = static_cast<int>(box.SendMessage(textMessage, nIndex, reinterpret_cast<LPARAM>(rString.GetBuffer(nLen))));
+    rString.ReleaseBuffer(nGot == LB_ERR ? 0 : -1);
+    return nGot;
+}
+} // namespace
+
 int CComboBox::GetLBText(int nIndex, CString& rString) const
 {
-    rString.Empty();
-    int nLen = GetLBTextLen(nIndex);
-    if (nLen == CB_ERR)
-        return CB_ERR;
-    int nGot = static_cast<int>(SendMessage(CB_GETLBTEXT, nIndex, reinterpret_cast<LPARAM>(rString.GetBuffer(nLen))));
-    rString.ReleaseBuffer(nGot == CB_ERR ? 0 : -1);
-    return nGot;
+    return GetEntryText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex, rString);
 }
 
 int CListBox::GetText(int nIndex, CString& rString) const
 {
-    rString.Empty();
-    int nLen = GetTextLen(nIndex);
-    if (nLen == LB_ERR)
-        return LB_ERR;
-    int nGot = static_cast<int>(SendMessage(LB_GETTEXT, nIndex, reinterpret_cast<LPARAM>(rString.GetBuffer(nLen))));
-    rString.ReleaseBuffer(nGot == LB_ERR ? 0 : -1);
-    return nGot;
+    return GetEntryText(*this, LB_GETTEXTLEN, LB_GETTEXT, nIndex, rString);
 }
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
