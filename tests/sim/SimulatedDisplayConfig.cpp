@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "DisplayConfig.h"
 
@@ -32,6 +33,16 @@ std::int32_t TypeOf(const DISPLAYCONFIG_DEVICE_INFO_HEADER* header)
 std::uint8_t* BytesOf(DISPLAYCONFIG_DEVICE_INFO_HEADER* header)
 {
     return reinterpret_cast<std::uint8_t*>(header);
+}
+
+// Runs an action set for one call, once: it is gone before it runs.
+void RunOnce(std::function<void()>& action)
+{
+    if (!action)
+        return;
+    const std::function<void()> run = std::move(action);
+    action = nullptr;
+    run();
 }
 } // namespace
 
@@ -125,10 +136,7 @@ std::size_t SimulatedDisplayConfig::AddDisplay(LUID adapter, UINT32 sourceId, UI
                                                DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY technology)
 {
     const std::size_t index = AddPath(adapter, sourceId, adapter, targetId);
-    SimTarget& target = Target(adapter, targetId);
-    target.friendlyName = friendlyName;
-    target.outputTechnology = technology;
-    m_paths[index].targetInfo.outputTechnology = technology;
+    DescribeTarget(index, friendlyName, technology);
     Source(adapter, sourceId).steps = steps;
     return index;
 }
@@ -152,11 +160,17 @@ std::size_t SimulatedDisplayConfig::AddClone(std::size_t pathIndex, UINT32 targe
     const DISPLAYCONFIG_PATH_INFO shown = m_paths.at(pathIndex);
     const std::size_t index =
         AddPath(shown.sourceInfo.adapterId, shown.sourceInfo.id, shown.targetInfo.adapterId, targetId);
-    SimTarget& target = TargetAt(index);
+    DescribeTarget(index, friendlyName, technology);
+    return index;
+}
+
+void SimulatedDisplayConfig::DescribeTarget(std::size_t pathIndex, const std::wstring& friendlyName,
+                                            DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY technology)
+{
+    SimTarget& target = TargetAt(pathIndex);
     target.friendlyName = friendlyName;
     target.outputTechnology = technology;
-    m_paths[index].targetInfo.outputTechnology = technology;
-    return index;
+    m_paths[pathIndex].targetInfo.outputTechnology = technology;
 }
 
 SimTarget& SimulatedDisplayConfig::Target(LUID adapter, UINT32 targetId)
@@ -225,12 +239,7 @@ LONG SimulatedDisplayConfig::GetBufferSizes(UINT32 flags, UINT32* numPaths, UINT
         *numModes = static_cast<UINT32>(m_modes.size());
     }
 
-    if (m_afterBufferSizes)
-    {
-        const std::function<void()> action = std::move(m_afterBufferSizes);
-        m_afterBufferSizes = nullptr;
-        action();
-    }
+    RunOnce(m_afterBufferSizes);
     return status;
 }
 
@@ -273,12 +282,7 @@ LONG SimulatedDisplayConfig::Query(UINT32 flags, UINT32* numPaths, DISPLAYCONFIG
         *numModes = reportModes;
     }
 
-    if (m_afterQuery)
-    {
-        const std::function<void()> action = std::move(m_afterQuery);
-        m_afterQuery = nullptr;
-        action();
-    }
+    RunOnce(m_afterQuery);
     return status;
 }
 
@@ -355,33 +359,37 @@ LONG SimulatedDisplayConfig::AnswerTargetName(DISPLAYCONFIG_DEVICE_INFO_HEADER* 
     return data.nameStatus;
 }
 
+SimSource* SimulatedDisplayConfig::SourceFor(const DISPLAYCONFIG_DEVICE_INFO_HEADER* header, std::uint32_t size)
+{
+    if (header->size != size)
+        return nullptr;
+    const auto source = m_sources.find(MakeKey(header->adapterId, header->id));
+    return source == m_sources.end() ? nullptr : &source->second;
+}
+
 LONG SimulatedDisplayConfig::AnswerScalingRead(DISPLAYCONFIG_DEVICE_INFO_HEADER* header)
 {
-    if (header->size != kScalingReadSize)
-        return ERROR_INVALID_PARAMETER;
-    const auto source = m_sources.find(MakeKey(header->adapterId, header->id));
-    if (source == m_sources.end())
+    const SimSource* source = SourceFor(header, kScalingReadSize);
+    if (source == nullptr)
         return ERROR_INVALID_PARAMETER;
 
-    const SimSteps& steps = source->second.steps;
+    const SimSteps& steps = source->steps;
     std::uint8_t* answer = BytesOf(header) + sizeof(DISPLAYCONFIG_DEVICE_INFO_HEADER);
     std::memcpy(answer + 0, &steps.minRelative, 4);
     std::memcpy(answer + 4, &steps.currentRelative, 4);
     std::memcpy(answer + 8, &steps.maxRelative, 4);
-    return source->second.readStatus;
+    return source->readStatus;
 }
 
 LONG SimulatedDisplayConfig::AnswerScalingSet(DISPLAYCONFIG_DEVICE_INFO_HEADER* header)
 {
-    if (header->size != kScalingSetSize)
+    SimSource* source = SourceFor(header, kScalingSetSize);
+    if (source == nullptr)
         return ERROR_INVALID_PARAMETER;
-    const auto source = m_sources.find(MakeKey(header->adapterId, header->id));
-    if (source == m_sources.end())
-        return ERROR_INVALID_PARAMETER;
-    if (source->second.setStatus != ERROR_SUCCESS)
-        return source->second.setStatus;
+    if (source->setStatus != ERROR_SUCCESS)
+        return source->setStatus;
 
-    std::memcpy(&source->second.steps.currentRelative, BytesOf(header) + sizeof(DISPLAYCONFIG_DEVICE_INFO_HEADER), 4);
+    std::memcpy(&source->steps.currentRelative, BytesOf(header) + sizeof(DISPLAYCONFIG_DEVICE_INFO_HEADER), 4);
     return ERROR_SUCCESS;
 }
 

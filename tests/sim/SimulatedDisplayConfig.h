@@ -176,6 +176,11 @@ private:
         bool Take();
     };
 
+    // Name and output technology of the target of path `pathIndex`, in its data and its path record.
+    void DescribeTarget(std::size_t pathIndex, const std::wstring& friendlyName,
+                        DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY technology);
+    // The source a scaling request names; null when the request's size is not `size` or the source is unknown.
+    SimSource* SourceFor(const DISPLAYCONFIG_DEVICE_INFO_HEADER* header, std::uint32_t size);
     LONG AnswerTargetName(DISPLAYCONFIG_DEVICE_INFO_HEADER* header);
     LONG AnswerScalingRead(DISPLAYCONFIG_DEVICE_INFO_HEADER* header);
     LONG AnswerScalingSet(DISPLAYCONFIG_DEVICE_INFO_HEADER* header);
