@@ -493,8 +493,7 @@ TEST_F(DialogTest, EnterInTheLogBoxInsertsNoLineBreak)
 
 TEST_F(DialogTest, F1RequestsHelpOnTheDialogsContextUnlessAModifierIsHeld)
 {
-    std::wstring exe = ThisExecutablePath();
-    std::wstring helpFile = exe.substr(0, exe.rfind(L'.')) + L".HLP";
+    const std::wstring helpFile = ThisExecutableStem() + L".HLP";
     struct Case
     {
         const char* what;
@@ -540,18 +539,13 @@ TEST_F(DialogTest, HelpEngineFailureShowsItsMessageBox)
     });
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, L"Failed to launch help.");
-    std::wstring exe = ThisExecutablePath();
-    std::wstring stem = exe.substr(0, exe.rfind(L'.'));
-    EXPECT_EQ(boxes.boxes()[0].caption, stem.substr(stem.find_last_of(L"\\/") + 1));  // the executable's name
+    EXPECT_EQ(boxes.boxes()[0].caption, ThisExecutableName());
 }
 
 TEST(Application, NameAndHelpFileFollowTheExecutable)
 {
-    std::wstring exe = ThisExecutablePath();
-    std::wstring stem = exe.substr(0, exe.rfind(L'.'));
-    std::wstring name = stem.substr(stem.find_last_of(L"\\/") + 1);
-    EXPECT_EQ(std::wstring(theApp.m_pszAppName), name);  // no AFX_IDS_APP_TITLE string
-    EXPECT_EQ(std::wstring(theApp.m_pszHelpFilePath), stem + L".HLP");
+    EXPECT_EQ(std::wstring(theApp.m_pszAppName), ThisExecutableName());  // no AFX_IDS_APP_TITLE string
+    EXPECT_EQ(std::wstring(theApp.m_pszHelpFilePath), ThisExecutableStem() + L".HLP");
     EXPECT_EQ(AfxGetApp(), &theApp);
 }
 

@@ -94,6 +94,13 @@ BEGIN_MESSAGE_MAP(CTestDlg, CDialog)
     ON_BN_CLICKED(IDC_T_GO, &CTestDlg::OnGo)
 END_MESSAGE_MAP()
 
+// The Go button's click, as the button tells its dialog.
+void ClickGo(HWND hDlg)
+{
+    ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDC_T_GO, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDC_T_GO)));
+}
+
 class LayerEnvironment : public ::testing::Environment
 {
 public:
@@ -133,14 +140,10 @@ protected:
 
 TEST_F(LayerTest, StartUpNamesTheApplicationAndItsHelpFile)
 {
-    std::wstring exe = ThisExecutablePath();
-    std::wstring stem = exe.substr(0, exe.rfind(L'.'));
-    std::wstring name = stem.substr(stem.find_last_of(L"\\/") + 1);
-
     EXPECT_EQ(testApp.m_hInstance, ::GetModuleHandleW(nullptr));
     EXPECT_STREQ(testApp.m_pszAppName, L"Layer Test");  // from the string resource
-    EXPECT_EQ(std::wstring(testApp.m_pszExeName), name);
-    EXPECT_EQ(std::wstring(testApp.m_pszHelpFilePath), stem + L".HLP");
+    EXPECT_EQ(std::wstring(testApp.m_pszExeName), ThisExecutableName());
+    EXPECT_EQ(std::wstring(testApp.m_pszHelpFilePath), ThisExecutableStem() + L".HLP");
     EXPECT_EQ(AfxGetApp(), &testApp);
     EXPECT_EQ(AfxGetThread(), &testApp);
 }
@@ -451,9 +454,8 @@ TEST_F(LayerTest, ExceptionLeavingAHandlerIsReportedAndTheDialogGoesOn)
             throw std::runtime_error("broken");
     };
     INT_PTR result = RunModal(dlg, [](HWND hDlg) {
-        HWND hGo = ::GetDlgItem(hDlg, IDC_T_GO);
         for (int i = 0; i < 3; ++i)
-            ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDC_T_GO, BN_CLICKED), reinterpret_cast<LPARAM>(hGo));
+            ClickGo(hDlg);
         ::PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(result, IDOK);
@@ -508,14 +510,10 @@ TEST_F(LayerTest, DestroyedWindowEndsItsModalLoopWithMinusOne)
         ULONGLONG started = 0;
         const INT_PTR result = RunModal(dlg, [&](HWND hDlg) {
             started = ::GetTickCount64();
-            const HWND go = ::GetDlgItem(hDlg, IDC_T_GO);
-            const auto click = [hDlg, go] {
-                ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDC_T_GO, BN_CLICKED), reinterpret_cast<LPARAM>(go));
-            };
             if (c.fromOtherThread)
-                sender = std::thread(click);
+                sender = std::thread(ClickGo, hDlg);
             else
-                click();
+                ClickGo(hDlg);
         });
         const ULONGLONG elapsed = ::GetTickCount64() - started;
         if (sender.joinable())
@@ -571,7 +569,7 @@ TEST_F(LayerTest, TraceLinesCarryPositionAndCategory)
 TEST_F(LayerTest, ControlWrappersActOnTheirControls)
 {
     CTestDlg dlg;
-    RunModal(dlg, [&](HWND hDlg) {
+    RunModal(dlg, [&](HWND) {
         CComboBox& combo = dlg.m_combo;
         combo.ResetContent();
         EXPECT_EQ(combo.AddString(L"beta"), 0);
@@ -632,7 +630,6 @@ TEST_F(LayerTest, ControlWrappersActOnTheirControls)
         dlg.m_memo.SetWindowText(L"memo");
         dlg.m_memo.GetWindowText(back);
         EXPECT_EQ(back, L"memo");
-        (void)hDlg;
         dlg.EndDialog(IDOK);
     });
 }

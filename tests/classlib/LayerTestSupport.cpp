@@ -16,12 +16,10 @@ BOOL AfxCallWinHelp(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, DWORD_PTR dw
 namespace {
 
 std::function<void()> g_script;
-UINT_PTR g_timer = 0;
 
 void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
     ::KillTimer(nullptr, id);
-    g_timer = 0;
     std::function<void()> script = std::move(g_script);
     g_script = nullptr;
     if (script)
@@ -77,9 +75,6 @@ LONG CALLBACK OutputHandler(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-} // namespace
-
-namespace {
 CDialog* g_deadlineDlg = nullptr;
 int g_deadlineResult = 0;
 UINT_PTR g_deadlineTimer = 0;
@@ -118,7 +113,7 @@ bool UseOwnDesktop()
 void RunWhenLooping(std::function<void()> script)
 {
     g_script = std::move(script);
-    g_timer = ::SetTimer(nullptr, 0, 1, ScriptTimer);
+    ::SetTimer(nullptr, 0, 1, ScriptTimer);
 }
 
 void PostKey(HWND hWnd, WPARAM vk)
@@ -177,11 +172,18 @@ DebugOutputCatcher::~DebugOutputCatcher()
 
 std::vector<std::string> DebugOutputCatcher::lines() const { return g_lines; }
 
-std::wstring ThisExecutablePath()
+std::wstring ThisExecutableStem()
 {
     wchar_t buf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    return buf;
+    const std::wstring exe = buf;
+    return exe.substr(0, exe.rfind(L'.'));
+}
+
+std::wstring ThisExecutableName()
+{
+    const std::wstring stem = ThisExecutableStem();
+    return stem.substr(stem.find_last_of(L"\\/") + 1);
 }
 
 std::wstring TextOf(HWND hWnd)

@@ -94,5 +94,7 @@ struct HelpRequest
 extern std::vector<HelpRequest> helpRequests;
 extern BOOL helpResult;
 
-// The path of this test program.
-std::wstring ThisExecutablePath();
+// The path of this test program without its extension, and its file name
+// without the extension.
+std::wstring ThisExecutableStem();
+std::wstring ThisExecutableName();

@@ -171,15 +171,21 @@ View Look(DlgProbe& dlg)
     return v;
 }
 
+// The two read-outs and the value list stayed as they were.
+void ExpectSameReadOut(const View& before, const View& after)
+{
+    EXPECT_EQ(after.current, before.current);
+    EXPECT_EQ(after.recommended, before.recommended);
+    EXPECT_EQ(after.values, before.values);
+    EXPECT_EQ(after.valueSel, before.valueSel);
+}
+
 // Everything but the log stayed as it was.
 void ExpectSameApartFromLog(const View& before, const View& after)
 {
     EXPECT_EQ(after.displays, before.displays);
     EXPECT_EQ(after.displaySel, before.displaySel);
-    EXPECT_EQ(after.current, before.current);
-    EXPECT_EQ(after.recommended, before.recommended);
-    EXPECT_EQ(after.values, before.values);
-    EXPECT_EQ(after.valueSel, before.valueSel);
+    ExpectSameReadOut(before, after);
     EXPECT_EQ(after.cache, before.cache);
 }
 
@@ -274,12 +280,17 @@ std::vector<Sent> SentSince(size_t mark, std::int32_t type)
     return found;
 }
 
-std::vector<std::int32_t> TypesSince(size_t mark)
+std::vector<std::int32_t> TypesOf(const std::vector<Sent>& sent)
 {
     std::vector<std::int32_t> types;
-    for (const Sent& s : SentSince(mark))
+    for (const Sent& s : sent)
         types.push_back(s.type);
     return types;
+}
+
+std::vector<std::int32_t> TypesSince(size_t mark)
+{
+    return TypesOf(SentSince(mark));
 }
 
 size_t Mark()
@@ -595,7 +606,7 @@ TEST_F(DialogWork, TwelveDisplaysEveryHandlerActsOnTheDisplaySelected)
 
 // --- the read-out -----------------------------------------------------------
 
-TEST_F(DialogWork, ReadOutShowsTheSourcesRangeWithTheCurrentValueSelected)
+TEST_F(DialogWork, ReadOutShowsTheSourcesRangeAndSelectsTheCurrentValueWhenListed)
 {
     const std::vector<std::uint32_t> upTo225 = {100, 125, 150, 175, 200, 225};
     const std::vector<std::uint32_t> all(std::begin(dpiPercentTable), std::end(dpiPercentTable));
@@ -735,10 +746,7 @@ TEST_F(DialogWork, SelectionWithoutACacheEntryLogsAndShowsNothingNew)
         ASSERT_GE(after.log.size(), tail.size());
         EXPECT_EQ(after.log.substr(after.log.size() - tail.size()), tail);
         EXPECT_EQ(after.log.find(kHitFailed), after.log.size() - tail.size());
-        EXPECT_EQ(after.current, shown.current);
-        EXPECT_EQ(after.recommended, shown.recommended);
-        EXPECT_EQ(after.values, shown.values);
-        EXPECT_EQ(after.valueSel, shown.valueSel);
+        ExpectSameReadOut(shown, after);
     }
 }
 
@@ -804,10 +812,7 @@ TEST_F(DialogWork, SuccessfulApplyOnDisplayOneSetsItThenShowsDisplayZero)
 
     ASSERT_EQ(picked.current, L"125");
     // The fresh read, the set, then the rebuild's two name requests and display 0's read.
-    std::vector<std::int32_t> types;
-    for (const Sent& s : sent)
-        types.push_back(s.type);
-    ASSERT_EQ(types, (std::vector<std::int32_t>{kScalingRead, kScalingSet, kTargetName, kTargetName, kScalingRead}));
+    ASSERT_EQ(TypesOf(sent), (std::vector<std::int32_t>{kScalingRead, kScalingSet, kTargetName, kTargetName, kScalingRead}));
     EXPECT_EQ(sent[0].named, SourceOfPath(1));
     EXPECT_EQ(sent[1].named, SourceOfPath(1));
     EXPECT_EQ(sent[1].size, 24u);
@@ -950,10 +955,7 @@ TEST_F(DialogWork, EmptyRebuildKeepsTheLastReadOutAndApplyThenMissesTheCache)
         EXPECT_TRUE(emptied.displays.empty());
         EXPECT_TRUE(emptied.cache.empty());
         EXPECT_EQ(emptied.displaySel, CB_ERR);
-        EXPECT_EQ(emptied.current, shown.current);
-        EXPECT_EQ(emptied.recommended, shown.recommended);
-        EXPECT_EQ(emptied.values, shown.values);
-        EXPECT_EQ(emptied.valueSel, shown.valueSel);
+        ExpectSameReadOut(shown, emptied);
 
         EXPECT_EQ(Added(emptied, applied), Lines({kCacheMiss}));
         EXPECT_TRUE(sent.empty());

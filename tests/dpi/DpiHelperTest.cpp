@@ -146,16 +146,14 @@ TEST_F(DpiHelperTest, SetReadsThenSendsTheExampleBytesAndTheNewValueReadsBack)
     EXPECT_EQ(sim.Requests()[0].call, SimulatedDisplayConfig::Call::GetDeviceInfo);
     EXPECT_EQ(sim.Requests()[0].bytes, kReadRequest);
     EXPECT_EQ(sim.Requests()[1].call, SimulatedDisplayConfig::Call::SetDeviceInfo);
-    EXPECT_EQ(sim.Requests()[1].bytes, (Bytes{0xFC, 0xFF, 0xFF, 0xFF, 0x18, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
-                                              0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(sim.Requests()[1].bytes, SetRequest(-2));
     EXPECT_EQ(DpiHelper::GetDPIScalingInfo(kAdapter, kSource).current, 100u);
 
     // From 100 the read shows current 100, recommended still 150: 200 is +2.
     ASSERT_TRUE(DpiHelper::SetDPIScaling(kAdapter, kSource, 200));
     ASSERT_EQ(sim.Requests().size(), 5u);
     EXPECT_EQ(sim.Requests()[3].bytes, kReadRequest);
-    EXPECT_EQ(sim.Requests()[4].bytes, (Bytes{0xFC, 0xFF, 0xFF, 0xFF, 0x18, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
-                                              0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(sim.Requests()[4].bytes, SetRequest(2));
     EXPECT_EQ(DpiHelper::GetDPIScalingInfo(kAdapter, kSource).current, 200u);
 }
 

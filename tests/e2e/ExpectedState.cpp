@@ -1,23 +1,17 @@
 #include "ExpectedState.h"
 
 #include <cstdint>
+#include <cwchar>
+
+#include "DpiHelper.h"
 
 namespace
 {
-// The private scaling read: the header, then the smallest, current and largest step.
-struct ScalingReadRequest
-{
-    DISPLAYCONFIG_DEVICE_INFO_HEADER header;
-    std::int32_t minRelative;
-    std::int32_t currentRelative;
-    std::int32_t maxRelative;
-};
-static_assert(sizeof(ScalingReadRequest) == 32, "read request layout");
-
 void ReadScaling(const DISPLAYCONFIG_PATH_INFO& path, ExpectedDisplay& display)
 {
-    ScalingReadRequest request{};
-    request.header.type = static_cast<DISPLAYCONFIG_DEVICE_INFO_TYPE>(-3);
+    DpiScaleRequestPacket request{};
+    // -3 through its unsigned pattern: the enum has no negative values.
+    request.header.type = static_cast<DISPLAYCONFIG_DEVICE_INFO_TYPE>(static_cast<UINT32>(-3));
     request.header.size = sizeof(request);
     request.header.adapterId = path.targetInfo.adapterId;
     request.header.id = path.sourceInfo.id;
@@ -90,7 +84,10 @@ ExpectedRebuild QueryExpectedRebuild()
             rebuild.logLines.push_back(L"DisplayConfigGetDeviceInfo() failed");
             continue;
         }
-        const std::wstring friendlyName = name.monitorFriendlyDeviceName;
+        // The field need not be terminated: at most its 64 units.
+        const std::wstring friendlyName(name.monitorFriendlyDeviceName,
+                                        wcsnlen(name.monitorFriendlyDeviceName,
+                                                ARRAYSIZE(name.monitorFriendlyDeviceName)));
         rebuild.logLines.push_back(L"display name obtained: " + friendlyName);
 
         ExpectedDisplay display;
