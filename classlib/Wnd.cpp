@@ -378,7 +378,7 @@ int GetEntryText(const CWnd& box, UINT lengthMessage, UINT textMessage, int nInd
     if (nLen == LB_ERR)
         return LB_ERR;
     int nGot = static_cast<int>(box.SendMessage(textMessage, nIndex, reinterpret_cast<LPARAM>(rString.GetBuffer(nLen))));
-    rString.ReleaseBuffer(nGot == LB_ERR ? 0 : -1);
+    rString.ReleaseBuffer();  // a failed read leaves the buffer's NULs: empty
     return nGot;
 }
 } // namespace
