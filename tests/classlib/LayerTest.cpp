@@ -200,6 +200,26 @@ TEST_F(LayerTest, ExceptionFromInitInstanceIsReportedAndEndsStartUp)
     EXPECT_EQ(boxes.boxes()[0].text, L"Out of memory.");
 }
 
+TEST_F(LayerTest, MainWindowLeftByInitInstanceIsDestroyed)
+{
+    static wchar_t cmdLine[] = L"";
+    DebugOutputCatcher output;
+    CWnd wnd;
+    HWND hWnd = nullptr;
+    testApp.initInstance = [&] {
+        hWnd = ::CreateWindowW(L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        wnd.SubclassWindow(hWnd);
+        testApp.m_pMainWnd = &wnd;
+        return FALSE;
+    };
+    AfxWinMain(::GetModuleHandleW(nullptr), nullptr, cmdLine, SW_SHOWNORMAL);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+    ASSERT_EQ(output.lines().size(), 1u);
+    EXPECT_NE(output.lines()[0].find("AppMsg: Warning: Destroying non-NULL m_pMainWnd"), std::string::npos);
+}
+
 TEST_F(LayerTest, KeysAndCloseBoxEndTheDialog)
 {
     struct Case
@@ -250,19 +270,27 @@ TEST_F(LayerTest, EscapeInMultiLineEditLeavesTheDialogOpenWhenCancelIsDisabled)
 
 TEST_F(LayerTest, DialogIsCentredOnlyWhenItsTemplateLeavesThePlacementOpen)
 {
+    enum Placement
+    {
+        Centred,
+        AsPlaced,
+        AtWorkAreaOrigin,  // larger than the work area: its top-left corner stays on it
+    };
     struct Case
     {
         UINT templateId;
-        bool centred;
+        Placement placement;
     };
-    for (const Case& c : {Case{IDD_LAYER_TEST, true}, Case{IDD_LAYER_PLACED, false}}) {
+    for (const Case& c : {Case{IDD_LAYER_TEST, Centred}, Case{IDD_LAYER_PLACED, AsPlaced},
+                          Case{IDD_LAYER_HUGE, AtWorkAreaOrigin}}) {
         SCOPED_TRACE(c.templateId);
         CTestDlg dlg(c.templateId);
         dlg.bindControls = false;
         RECT rc{}, work{};
-        bool visibleAtInit = true;
+        bool visibleAtInit = true, visibleInLoop = false;
         dlg.onInit = [&] { visibleAtInit = ::IsWindowVisible(dlg.m_hWnd) != FALSE; };
         RunModal(dlg, [&](HWND hDlg) {
+            visibleInLoop = ::IsWindowVisible(hDlg) != FALSE;
             ::GetWindowRect(hDlg, &rc);
             MONITORINFO mi{};
             mi.cbSize = sizeof(mi);
@@ -271,13 +299,23 @@ TEST_F(LayerTest, DialogIsCentredOnlyWhenItsTemplateLeavesThePlacementOpen)
             dlg.EndDialog(IDOK);
         });
         EXPECT_FALSE(visibleAtInit);
+        EXPECT_TRUE(visibleInLoop);  // the hidden template too, once the loop first idles
         int dx = (rc.left + rc.right) / 2 - (work.left + work.right) / 2;
         int dy = (rc.top + rc.bottom) / 2 - (work.top + work.bottom) / 2;
-        if (c.centred) {
+        switch (c.placement) {
+        case Centred:
             EXPECT_LE(std::abs(dx), 1);
             EXPECT_LE(std::abs(dy), 1);
-        } else {
+            break;
+        case AsPlaced:
             EXPECT_GT(std::abs(dx) + std::abs(dy), 2);
+            break;
+        case AtWorkAreaOrigin:
+            ASSERT_GT(rc.right - rc.left, work.right - work.left);
+            ASSERT_GT(rc.bottom - rc.top, work.bottom - work.top);
+            EXPECT_EQ(rc.left, work.left);
+            EXPECT_EQ(rc.top, work.top);
+            break;
         }
     }
 }
@@ -345,6 +383,16 @@ TEST_F(LayerTest, DoModalGivesMinusOneWhenTheDialogCannotBeCreatedOrRun)
         EXPECT_EQ(dlg.m_memo.m_hWnd, nullptr);
         EXPECT_EQ(testApp.m_pMainWnd, nullptr);
     }
+    {
+        CTestDlg dlg;  // already open: the second run is refused, the first goes on
+        INT_PTR nested = 0;
+        const INT_PTR result = RunModal(dlg, [&](HWND hDlg) {
+            nested = dlg.DoModal();
+            ::PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(nested, -1);
+        EXPECT_EQ(result, IDOK);
+    }
 }
 
 TEST_F(LayerTest, DataExchangeBindsMembersToTheirControls)
@@ -375,6 +423,7 @@ TEST_F(LayerTest, CommandsGoThroughTheDialogsMapsThenToTheApplication)
         HWND hGo = ::GetDlgItem(hDlg, IDC_T_GO);
         ::SendMessageW(hGo, BM_CLICK, 0, 0);
         ::SendMessageW(hDlg, WM_COMMAND, ID_T_APP_COMMAND, 0);
+        ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(ID_T_APP_COMMAND, 1), 0);  // from an accelerator
         ::SendMessageW(hDlg, WM_COMMAND, ID_T_LOW_COMMAND, 0);
         ::SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDC_T_EDIT, EN_CHANGE),
                        reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDC_T_EDIT)));
@@ -382,7 +431,7 @@ TEST_F(LayerTest, CommandsGoThroughTheDialogsMapsThenToTheApplication)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dlg.goClicks, 1);
-    EXPECT_EQ(testApp.appCommands, 1);
+    EXPECT_EQ(testApp.appCommands, 2);
     EXPECT_EQ(testApp.lowCommands, 0);
 }
 
@@ -493,19 +542,32 @@ TEST_F(LayerTest, MainWindowPointerIsClearedWithTheWindowAndWithTheObject)
     EXPECT_EQ(testApp.m_pMainWnd, nullptr);
 }
 
-// However the window goes, the loop ends with it: promptly, with -1, and without
-// leaving anything that ends the thread's next modal loop early.
-TEST_F(LayerTest, DestroyedWindowEndsItsModalLoopWithMinusOne)
+// The loop ends promptly when EndDialog is called or the window goes, also while
+// it waits for a message: -1 when the window went without EndDialog. Nothing is
+// left behind that ends the thread's next modal loop early.
+TEST_F(LayerTest, ModalLoopEndsPromptlyWithItsDialogOrItsWindow)
 {
     struct Case
     {
         const char* what;
-        bool fromOtherThread;  // sent from another thread: destroyed while the loop waits
+        bool destroy;          // else EndDialog(IDOK)
+        bool fromOtherThread;  // sent from another thread: while the loop waits
+        INT_PTR result;
     };
-    for (const Case& c : {Case{"in a message the loop fetched", false}, Case{"in a message sent from another thread", true}}) {
+    const Case cases[] = {
+        {"destroyed in a message the loop fetched", true, false, -1},
+        {"destroyed in a message sent from another thread", true, true, -1},
+        {"ended in a message sent from another thread", false, true, IDOK},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CTestDlg dlg;
-        dlg.onGo = [&dlg] { ::DestroyWindow(dlg.m_hWnd); };
+        dlg.onGo = [&dlg, &c] {
+            if (c.destroy)
+                ::DestroyWindow(dlg.m_hWnd);
+            else
+                dlg.EndDialog(IDOK);
+        };
         std::thread sender;
         ULONGLONG started = 0;
         const INT_PTR result = RunModal(dlg, [&](HWND hDlg) {
@@ -518,7 +580,7 @@ TEST_F(LayerTest, DestroyedWindowEndsItsModalLoopWithMinusOne)
         const ULONGLONG elapsed = ::GetTickCount64() - started;
         if (sender.joinable())
             sender.join();
-        EXPECT_EQ(result, -1);
+        EXPECT_EQ(result, c.result);
         EXPECT_EQ(dlg.goClicks, 1);
         EXPECT_LT(elapsed, 500u);  // the test's deadline would end the dialog after 5 s, with -2
         EXPECT_EQ(dlg.m_hWnd, nullptr);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DpiHelper.h"
@@ -602,6 +603,47 @@ TEST_F(DialogWork, TwelveDisplaysEveryHandlerActsOnTheDisplaySelected)
         if (k != 10 && k != 11 && k != 2) {
             EXPECT_EQ(Sim().SourceAt(k).steps.currentRelative, static_cast<std::int32_t>(k)) << k;
         }
+}
+
+// The display list's procedure, while a test makes it refuse one display's entry
+// and records where item data is written.
+WNDPROC g_comboProc = nullptr;
+std::vector<std::pair<int, DWORD_PTR>> g_itemDataWrites;
+LRESULT CALLBACK RefuseDisplayOne(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CB_ADDSTRING && std::wstring(reinterpret_cast<LPCWSTR>(lParam)).rfind(L"1. ", 0) == 0)
+        return CB_ERR;
+    if (message == CB_SETITEMDATA)
+        g_itemDataWrites.emplace_back(static_cast<int>(wParam), static_cast<DWORD_PTR>(lParam));
+    return ::CallWindowProcW(g_comboProc, hWnd, message, wParam, lParam);
+}
+
+// An entry the list does not take gets no item data: written at CB_ERR it would
+// land on no entry or, as Windows' list boxes take -1, on every one. The display
+// still has its number and its cache entry.
+TEST_F(DialogWork, ADisplayWhoseEntryTheListRefusesLeavesTheOthersItemData)
+{
+    Sim().AddDisplay(L"A", {-2, 0, 3});
+    Sim().AddDisplay(L"B", {0, 0, 0});
+    Sim().AddDisplay(L"C", {-1, 2, 4});
+    DlgProbe dlg;
+    View start, refused;
+    Run(dlg, [&](HWND hDlg) {
+        start = Look(dlg);
+        const HWND combo = ::GetDlgItem(hDlg, IDC_DISPLAY_COMBO);
+        g_itemDataWrites.clear();
+        g_comboProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefuseDisplayOne)));
+        Click(hDlg, IDC_REFRESH);
+        ::SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_comboProc));
+        refused = Look(dlg);
+    });
+    EXPECT_EQ(g_itemDataWrites, (std::vector<std::pair<int, DWORD_PTR>>{{0, 0}, {1, 2}}));
+    EXPECT_EQ(refused.displays, (std::vector<Entry>{{L"0. A", 0}, {L"2. C", 2}}));
+    EXPECT_EQ(refused.cache, start.cache);
+    EXPECT_EQ(Added(start, refused), Lines({kEnumerated, NameLine(L"A"), NameLine(L"B"), NameLine(L"C")}));
+    EXPECT_EQ(refused.displaySel, 0);
+    EXPECT_EQ(refused.current, L"150");
 }
 
 // --- the read-out -----------------------------------------------------------

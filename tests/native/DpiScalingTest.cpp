@@ -105,6 +105,7 @@ const StepsCase kStepsCases[] = {
     {2, 0, 3, 100, 225, 200, 150, true, "positive smallest step: current raised to it"},
     {0, -1, 0, 100, 100, 100, 100, true, "negative current clamped to 0"},
     {1, 0, -1, 100, 100, 150, 125, true, "smallest step above the largest: current raised, never then lowered"},
+    {6, 0, -6, 100, 100, 100, 100, false, "raised current step lands beyond the table: index 12"},
     // Answers at the ends of the 32-bit range: no overflow, no wrap-around.
     {kMin32, 0, 0, 100, 100, 100, 100, false, "smallest step -2^31 has no 32-bit absolute value"},
     {kMin32, kMin32, kMin32, 100, 100, 100, 100, false, "all three -2^31"},
