@@ -101,6 +101,19 @@ void ClickGo(HWND hDlg)
                    reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDC_T_GO)));
 }
 
+// Runs script from inside the loop once ready() holds, or at the latest at until
+// (a GetTickCount64 time). It looks again at each turn of the script timer, so the
+// loop has its idle moments in between.
+void RunWhenReady(std::function<bool()> ready, std::function<void()> script, ULONGLONG until)
+{
+    RunWhenLooping([ready, script, until] {
+        if (ready() || ::GetTickCount64() >= until)
+            script();
+        else
+            RunWhenReady(ready, script, until);
+    });
+}
+
 class LayerEnvironment : public ::testing::Environment
 {
 public:
@@ -289,17 +302,23 @@ TEST_F(LayerTest, DialogIsCentredOnlyWhenItsTemplateLeavesThePlacementOpen)
         RECT rc{}, work{};
         bool visibleAtInit = true, visibleInLoop = false;
         dlg.onInit = [&] { visibleAtInit = ::IsWindowVisible(dlg.m_hWnd) != FALSE; };
+        // The first idle moment may come after the script timer's first turn: the
+        // script waits for it, up to a second, well within the test's deadline.
         RunModal(dlg, [&](HWND hDlg) {
-            visibleInLoop = ::IsWindowVisible(hDlg) != FALSE;
-            ::GetWindowRect(hDlg, &rc);
-            MONITORINFO mi{};
-            mi.cbSize = sizeof(mi);
-            ::GetMonitorInfoW(::MonitorFromWindow(hDlg, MONITOR_DEFAULTTONEAREST), &mi);
-            work = mi.rcWork;
-            dlg.EndDialog(IDOK);
+            RunWhenReady([hDlg] { return ::IsWindowVisible(hDlg) != FALSE; },
+                         [&, hDlg] {
+                             visibleInLoop = ::IsWindowVisible(hDlg) != FALSE;
+                             ::GetWindowRect(hDlg, &rc);
+                             MONITORINFO mi{};
+                             mi.cbSize = sizeof(mi);
+                             ::GetMonitorInfoW(::MonitorFromWindow(hDlg, MONITOR_DEFAULTTONEAREST), &mi);
+                             work = mi.rcWork;
+                             dlg.EndDialog(IDOK);
+                         },
+                         ::GetTickCount64() + 1000);
         });
         EXPECT_FALSE(visibleAtInit);
-        EXPECT_TRUE(visibleInLoop);  // the hidden template too, once the loop first idles
+        EXPECT_TRUE(visibleInLoop);  // the hidden template too, once the loop has idled
         int dx = (rc.left + rc.right) / 2 - (work.left + work.right) / 2;
         int dy = (rc.top + rc.bottom) / 2 - (work.top + work.bottom) / 2;
         switch (c.placement) {
